@@ -4,11 +4,19 @@
 #include "DbTestSupport.h"
 #include "GroundTruth.h"
 #include "db/Import.h"
+#include "db/Postgres.h"
 #include "support/PostgresServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <libpq-fe.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ostrivo;
 using namespace ostrivo::db;
@@ -26,11 +34,13 @@ protected:
             return;
         folder_ = new QTemporaryDir;
         for (const char* name : {"hotel", "movimenti"}) {
-            const QString file = connectionFile(name);
-            server_->createDatabase(QString::fromLatin1(name), file);
+            // Imported as the owner, read by the printing role, as the README sets them up.
+            setupFailure_ = server_->createDatabaseAsTheReadmeSays(QString::fromLatin1(name), importFile(name), connectionFile(name));
+            if (!setupFailure_.isEmpty())
+                return;
             importDatabase(test::testDataFile(name == QLatin1String("hotel") ? QStringLiteral("hotel.mdb")
                                                                              : QStringLiteral("movimenti_medio.mdb")),
-                           file, {});
+                           importFile(name), {});
         }
     }
     static void TearDownTestSuite()
@@ -44,24 +54,36 @@ protected:
     {
         OSTRIVO_REQUIRE_TEST_DATA();
         OSTRIVO_REQUIRE_POSTGRES(*server_);
+        ASSERT_TRUE(setupFailure_.isEmpty()) << setupFailure_.toStdString();
     }
 
     static QString connectionFile(const char* name) { return folder_->filePath(QString::fromLatin1(name) + QStringLiteral(".pg")); }
+    static QString importFile(const char* name) { return folder_->filePath(QString::fromLatin1(name) + QStringLiteral("-import.pg")); }
+
+    // A database of its own for a test, set up as the README says; its files by importFile/connectionFile.
+    static void freshDatabase(const char* name)
+    {
+        const QString failure = server_->createDatabaseAsTheReadmeSays(QString::fromLatin1(name), importFile(name), connectionFile(name));
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+    // An SQLite file made by a script.
+    static QString source(const char* name, const char* sql)
+    {
+        const QString path = folder_->filePath(QString::fromLatin1(name) + QStringLiteral(".db"));
+        QFile::remove(path);
+        test::createSqliteDatabase(path, QString::fromUtf8(sql));
+        return path;
+    }
 
     // What the server holds, read past the program (an administrator's session).
-    static QString adminQuery(const QString& sql)
+    static QString adminQuery(const QString& sql, const QString& database = QStringLiteral("hotel"))
     {
-        const QByteArray conninfo = QStringLiteral("host=%1 dbname=hotel user=postgres").arg(server_->socketFolder()).toUtf8();
-        PGconn* pg = PQconnectdb(conninfo.constData());
-        PGresult* r = PQexec(pg, sql.toUtf8().constData());
-        const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("?");
-        PQclear(r);
-        PQfinish(pg);
-        return value;
+        return server_->query(database, sql);
     }
 
     static inline test::ThrowawayPostgres* server_ = nullptr;
     static inline QTemporaryDir* folder_ = nullptr;
+    static inline QString setupFailure_;
 };
 
 }  // namespace
@@ -127,6 +149,7 @@ TEST_F(PostgresBackend, QueriesFindAndOrderAsOnTheAccessFile)
         {"Select Cognome & ', ' & Nome As Intestatario From Clienti Where NumeroHotel = 1", "True", "Intestatario"},
         {"Select * From Catering Order by Descrizione", "Sconto Is Not Null", "NumeroEvento"},
         {"Clienti", "Citta = 'FORLÌ' and NumeroHotel = 1", "Nome"},
+        {"Select * From Clienti Where CodiceCliente = 5--3", "NumeroHotel = 1", "CodiceCliente"},
     };
     auto access = dbEngine().OpenDatabase(test::testDataFile(QStringLiteral("hotel.mdb")));
     auto server = dbEngine().OpenDatabase(connectionFile("hotel"));
@@ -151,6 +174,7 @@ TEST_F(PostgresBackend, NothingAQueryTriesIsWrittenOrKept)
     auto db = dbEngine().OpenDatabase(connectionFile("hotel"));
     const QString before = adminQuery(QStringLiteral("SELECT count(*) || ' ' || sum(hashtext(cognome)) FROM clienti"));
     const char* refused[] = {
+        "Select * From Clienti Where pg_catalog.pg_terminate_backend(0)",  // not for the printing role
         "Select * From Clienti Where 1 = 1; Delete From Clienti",
         "Delete From Clienti",
         "Select * From Clienti Where 1 = (Select 1 From (Update Clienti Set Cognome = 'x' Returning 1) u)",
@@ -171,7 +195,7 @@ TEST_F(PostgresBackend, NothingAQueryTriesIsWrittenOrKept)
         rs->FindFirst(QStringLiteral("True"));
         EXPECT_FALSE(rs->NoMatch()) << sql;
     }
-    test::db::expectDatabaseError([&] { db->OpenRecordset(QString::fromUtf8(refused[1]))->FindFirst(QStringLiteral("True")); });
+    test::db::expectDatabaseError([&] { db->OpenRecordset(QString::fromUtf8(refused[2]))->FindFirst(QStringLiteral("True")); });
     EXPECT_EQ(adminQuery(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_largeobject_metadata")), QStringLiteral("0"));
     EXPECT_EQ(adminQuery(QStringLiteral("SELECT count(*) || ' ' || sum(hashtext(cognome)) FROM clienti")), before);
 }
@@ -191,7 +215,7 @@ TEST_F(PostgresBackend, AQueryPastTheTimeLimitIsStoppedAndNamed)
 
 TEST_F(PostgresBackend, ImportRefusesWhatWouldReplaceOrMissAndCopiesWhatItIsTold)
 {
-    const QString file = connectionFile("hotel");
+    const QString file = importFile("hotel");
     const QString hotel = test::testDataFile(QStringLiteral("hotel.mdb"));
     const QString listing = adminQuery(QStringLiteral("SELECT string_agg(table_name, ',' ORDER BY table_position) FROM ostrivo.catalog"));
     EXPECT_EQ(test::db::expectDatabaseError([&] { importDatabase(hotel, file, {}); }).number(), err::InvalidOperation);
@@ -207,12 +231,155 @@ TEST_F(PostgresBackend, ImportRefusesWhatWouldReplaceOrMissAndCopiesWhatItIsTold
     EXPECT_EQ(adminQuery(QStringLiteral("SELECT string_agg(table_name, ',' ORDER BY table_position) FROM ostrivo.catalog")), listing);
 }
 
-TEST_F(PostgresBackend, AnUnreachableServerIsNamedByItsFileWithoutThePassword)
+TEST_F(PostgresBackend, NoPartOfAPasswordShowsInAMessage)
 {
+    const QString socket = QString::fromUtf8(QFile::encodeName(folder_->path()));
+    const struct {
+        QString uri;
+        QStringList secret;  // what no message may hold
+    } cases[] = {
+        {QStringLiteral("postgresql://reports:segreto@/hotel?host=%1/nessuno").arg(socket), {QStringLiteral("segreto")}},
+        {QStringLiteral("postgresql://u:Secret%ZZ99@host/db"), {QStringLiteral("Secret"), QStringLiteral("ZZ99")}},
+        {QStringLiteral("postgresql://u:Secret%0099@host/db"), {QStringLiteral("Secret"), QStringLiteral("0099")}},
+        {QStringLiteral("postgresql://u:Secret99@[host/db"), {QStringLiteral("Secret99")}},
+        {QStringLiteral("postgresql://u:Sec@ret99@/db?host=%1").arg(socket), {QStringLiteral("Sec"), QStringLiteral("ret99")}},
+        {QStringLiteral("postgresql://u:Sec/ret99@host/db"), {QStringLiteral("Sec"), QStringLiteral("ret99")}},
+        {QStringLiteral("postgresql://u@host/db?password=Secret99&oops=1"), {QStringLiteral("Secret99")}},
+    };
     const QString file = folder_->filePath(QStringLiteral("altrove.mdb"));
-    test::writeFile(file, "# il server dell'albergo\npostgresql://reports:segreto@/hotel?host=" + QFile::encodeName(folder_->path()) + "/nessuno\n");
-    const DatabaseError e = test::db::expectDatabaseError([&] { dbEngine().OpenDatabase(file); });
-    EXPECT_EQ(e.number(), err::DatabaseNotFound);
-    EXPECT_TRUE(e.description().contains(file)) << e.what();
-    EXPECT_FALSE(e.description().contains(QStringLiteral("segreto"))) << e.what();
+    const QString from = source("per-password", "CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+    for (const auto& c : cases) {
+        test::writeFile(file, "# il server dell'albergo\n" + c.uri.toUtf8() + '\n');
+        for (const DatabaseError& e : {test::db::expectDatabaseError([&] { dbEngine().OpenDatabase(file); }),
+                                       test::db::expectDatabaseError([&] { importDatabase(from, file, {}); })}) {
+            EXPECT_TRUE(e.description().contains(file)) << e.what();
+            for (const QString& secret : c.secret)
+                EXPECT_FALSE(e.description().contains(secret)) << e.what();
+        }
+    }
+}
+
+TEST_F(PostgresBackend, TheReadmesPrintingRoleMayOnlyReadAndASuperuserIsRefused)
+{
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT rolsuper OR rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = 'hotel_print'", "f"},
+        {"SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member WHERE r.rolname = 'hotel_print'", "0"},
+        {"SELECT has_table_privilege('hotel_print', 'public.clienti', 'SELECT')", "t"},
+        {"SELECT has_table_privilege('hotel_print', 'ostrivo.catalog', 'SELECT')", "t"},
+        {"SELECT has_table_privilege('hotel_print', 'public.clienti', 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER')", "f"},
+        {"SELECT pg_get_userbyid(relowner) FROM pg_class WHERE relname = 'clienti'", "hotel_import"},
+        {"SELECT has_database_privilege('hotel_print', 'hotel', 'CREATE') OR has_database_privilege('hotel_print', 'hotel', 'TEMP')", "f"},
+        {"SELECT has_schema_privilege('hotel_print', 'public', 'CREATE') OR has_schema_privilege('hotel_print', 'ostrivo', 'CREATE')", "f"},
+        {"SELECT has_function_privilege('hotel_print', 'pg_catalog.pg_terminate_backend(integer, bigint)', 'EXECUTE')", "f"},
+        {"SELECT has_function_privilege('hotel_print', 'pg_catalog.pg_cancel_backend(integer)', 'EXECUTE')", "f"},
+        {"SELECT has_function_privilege('hotel_print', 'ostrivo.text_eq(text, text)', 'EXECUTE')", "t"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(adminQuery(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+    const QString superuser = folder_->filePath(QStringLiteral("superutente.mdb"));
+    server_->createDatabase(QStringLiteral("superutente"), superuser);
+    const DatabaseError e = test::db::expectDatabaseError([&] { dbEngine().OpenDatabase(superuser); });
+    EXPECT_EQ(e.number(), err::InvalidOperation);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("superutente (postgres)"))) << e.what();
+}
+
+TEST_F(PostgresBackend, ImportRefusesNamesTheServerWouldMakeOneBeforeWritingAnything)
+{
+    freshDatabase("nomi");
+    const struct {
+        const char* sql;
+        QStringList named;
+    } cases[] = {
+        {"CREATE TABLE [Città](a); CREATE TABLE [CITTÀ](b);", {QStringLiteral("Città"), QStringLiteral("CITTÀ")}},
+        {"CREATE TABLE t([Città], [CITTÀ]);", {QStringLiteral("Città"), QStringLiteral("CITTÀ")}},
+        {"CREATE TABLE t([!pos]);", {QStringLiteral("!pos")}},
+    };
+    for (const auto& c : cases) {
+        const DatabaseError e = test::db::expectDatabaseError([&] { importDatabase(source("nomi", c.sql), importFile("nomi"), {}); });
+        for (const QString& name : c.named)
+            EXPECT_TRUE(e.description().contains(name)) << c.sql << ": " << e.what();
+        EXPECT_EQ(adminQuery(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'ostrivo'"), QStringLiteral("nomi")),
+                  QStringLiteral("0"))
+            << c.sql;
+    }
+}
+
+TEST_F(PostgresBackend, AnImportThatFailsHalfWayLeavesTheServerAsItWas)
+{
+    freshDatabase("tutto");
+    const QString file = importFile("tutto");
+    importDatabase(source("prima", "CREATE TABLE a(x TEXT); INSERT INTO a VALUES ('vecchia'); CREATE TABLE b(n INTEGER);"), file, {});
+    // The server refuses the last table's value: the tables before it are not kept either.
+    const QString later = source("dopo", "CREATE TABLE a(x TEXT); INSERT INTO a VALUES ('nuova'); CREATE TABLE c(x);"
+                                         "CREATE TABLE b(n INTEGER); INSERT INTO b VALUES ('non un numero');");
+    const DatabaseError e = test::db::expectDatabaseError([&] { importDatabase(later, file, {true, {}}); });
+    EXPECT_TRUE(e.description().contains(QStringLiteral("tabella b"))) << e.what();
+    EXPECT_EQ(adminQuery(QStringLiteral("SELECT string_agg(x, ',') FROM a"), QStringLiteral("tutto")), QStringLiteral("vecchia"));
+    EXPECT_EQ(adminQuery(QStringLiteral("SELECT string_agg(table_name, ',' ORDER BY table_position) FROM ostrivo.catalog"),
+                         QStringLiteral("tutto")),
+              QStringLiteral("a,b"));
+}
+
+TEST_F(PostgresBackend, TablesNamedLikeTheServersOwnAreTheFilesTables)
+{
+    freshDatabase("omonimi");
+    importDatabase(source("omonimi", "CREATE TABLE catalog(x); INSERT INTO catalog VALUES ('c1'), ('c2');"
+                                     "CREATE TABLE pg_class(y); INSERT INTO pg_class VALUES ('p1');"),
+                   importFile("omonimi"), {});
+    auto db = dbEngine().OpenDatabase(connectionFile("omonimi"));
+    EXPECT_EQ(db->TableDefs().Count(), 2);
+    EXPECT_EQ(test::db::walk(*db->OpenRecordset(QStringLiteral("Select * From catalog")), QStringLiteral("True"), QStringLiteral("x")),
+              QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(test::db::walk(*db->OpenRecordset(QStringLiteral("pg_class")), QStringLiteral("True"), QStringLiteral("y")),
+              QStringList({QStringLiteral("p1")}));
+}
+
+TEST_F(PostgresBackend, NoWaitForTheServerIsEndless)
+{
+    // Connecting: 10 seconds unless the URI says otherwise.
+    const QString uri = readConnectionUri(connectionFile("hotel"));
+    for (const auto& [text, limit] : {std::pair(uri, "10"), std::pair(uri + QStringLiteral("&connect_timeout=3"), "3")}) {
+        PostgresSession session(text, QStringLiteral("x"));
+        std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(PQconninfo(session.handle()), PQconninfoFree);
+        const PQconninfoOption* o = options.get();
+        while (o->keyword && qstrcmp(o->keyword, "connect_timeout") != 0)
+            ++o;
+        EXPECT_STREQ(o->val, limit) << text.toStdString();
+    }
+    // A connection file that is a pipe is refused, not opened to wait for a writer (who comes
+    // after 3 seconds, where the open would wait).
+    const QByteArray pipe = QFile::encodeName(folder_->filePath(QStringLiteral("pipe.pg")));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    std::promise<void> done;
+    std::thread writer([&, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(3)) == std::future_status::timeout)
+            ::close(::open(pipe.constData(), O_WRONLY | O_NONBLOCK));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const DatabaseError e = test::db::expectDatabaseError([&] { importDatabase(source("pipe", "CREATE TABLE t(a);"), QFile::decodeName(pipe), {}); });
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("pipe"))) << e.what();
+    done.set_value();
+    writer.join();
+    // A server that stops answering mid-query is given up at the query time limit (and the grace
+    // for the server's own answer). Its process resumes in any case, after 15 seconds.
+    PostgresSession session(uri, QStringLiteral("x"));
+    const pid_t backend = PQbackendPID(session.handle());
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    std::thread([backend] {
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        ::kill(backend, SIGCONT);
+    }).detach();
+    const auto limit = queryTimeLimit();
+    setQueryTimeLimit(std::chrono::milliseconds(300));
+    clock.restart();
+    const DatabaseError silent = test::db::expectDatabaseError([&] { session.read(QStringLiteral("SELECT 1"), QStringLiteral("SELECT 1")); });
+    EXPECT_LT(clock.elapsed(), 300 + std::chrono::milliseconds(PostgresSession::kServerGrace).count() + 1500);
+    setQueryTimeLimit(limit);
+    ::kill(backend, SIGCONT);
+    EXPECT_EQ(silent.number(), err::QueryTimeout) << silent.what();
 }
